@@ -1,0 +1,201 @@
+#include "program_run.hpp"
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <stdexcept>
+#include <system_error>
+
+extern char **environ;
+
+namespace test_support {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+[[noreturn]] void ThrowErrno(const std::string &what)
+{
+    throw std::system_error(errno, std::generic_category(), what);
+}
+
+// Only async-signal-safe calls from here on: this runs in the forked child.
+[[noreturn]] void StartChild(const fs::path &program, const fs::path &cwd, const Options &options,
+                             int outFd, int errFd, char **argv, char **envp)
+{
+    const int in = open("/dev/null", O_RDONLY);
+    if (in < 0 || dup2(in, 0) < 0 || dup2(errFd, 2) < 0 || chdir(cwd.c_str()) != 0) {
+        _exit(126);
+    }
+    if (options.out == Stdout::Closed) {
+        close(1);
+    } else if (dup2(outFd, 1) < 0) {
+        _exit(126);
+    }
+    if (options.out == Stdout::BrokenPipe) {
+        signal(SIGPIPE, SIG_IGN);
+    }
+    if (options.out == Stdout::SizeLimited) {
+        const rlimit limit{static_cast<rlim_t>(options.fileSizeLimit),
+                           static_cast<rlim_t>(options.fileSizeLimit)};
+        signal(SIGXFSZ, SIG_IGN);
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+            _exit(126);
+        }
+    }
+    for (int fd = 3; fd < 1024; ++fd) {
+        close(fd);
+    }
+    execve(program.c_str(), argv, envp);
+    _exit(127);
+}
+
+int OpenOutput(const Options &options, const fs::path &outFile, int &pipeRead)
+{
+    switch (options.out) {
+    case Stdout::DevFull:
+        return open("/dev/full", O_WRONLY);
+    case Stdout::BrokenPipe: {
+        int fds[2];
+        if (pipe(fds) != 0) {
+            return -1;
+        }
+        pipeRead = fds[0];
+        return fds[1];
+    }
+    case Stdout::Append:
+        return open(options.appendTo.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    default:
+        return open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    }
+}
+
+// Null-terminated pointers into strings, as execve takes them.
+std::vector<char *> Pointers(std::vector<std::string> &strings)
+{
+    std::vector<char *> pointers;
+    for (std::string &s : strings) {
+        pointers.push_back(s.data());
+    }
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+// Reads fd to its end and closes it.
+std::string ReadAll(int fd)
+{
+    std::string bytes;
+    char buffer[4096];
+    ssize_t got = 0;
+    while ((got = read(fd, buffer, sizeof buffer)) != 0) {
+        if (got > 0) {
+            bytes.append(buffer, static_cast<std::size_t>(got));
+        } else if (errno != EINTR) {
+            ThrowErrno("read");
+        }
+    }
+    close(fd);
+    return bytes;
+}
+
+// The exit status, or 128 + the signal that ended the process, as a shell gives it.
+int Wait(pid_t pid)
+{
+    int raw = 0;
+    while (waitpid(pid, &raw, 0) < 0) {
+        if (errno != EINTR) {
+            ThrowErrno("waitpid");
+        }
+    }
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+}
+
+}  // namespace
+
+TempDir::TempDir()
+{
+    std::string pattern = (fs::temp_directory_path() / "program-test-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        ThrowErrno("mkdtemp");
+    }
+    path_ = pattern;
+}
+
+TempDir::~TempDir()
+{
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+}
+
+void TempDir::write(const std::string &name, const std::string &bytes) const
+{
+    std::ofstream file(path_ / name, std::ios::binary);
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!file.flush()) {
+        throw std::runtime_error("cannot write " + (path_ / name).string());
+    }
+}
+
+std::string ReadFile(const fs::path &file)
+{
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        throw std::runtime_error("cannot read " + file.string());
+    }
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+Outcome RunProgram(const fs::path &program, const fs::path &cwd, const Options &options)
+{
+    // Output is collected outside cwd, so the program's folder holds only what the test put there.
+    const TempDir collect;
+    const fs::path outFile = collect.path() / "stdout";
+
+    std::vector<std::string> args{program.string()};
+    args.insert(args.end(), options.args.begin(), options.args.end());
+    std::vector<std::string> env;
+    for (char **entry = environ; *entry != nullptr; ++entry) {
+        env.emplace_back(*entry);
+    }
+    env.insert(env.end(), options.env.begin(), options.env.end());
+    std::vector<char *> argv = Pointers(args);
+    std::vector<char *> envp = Pointers(env);
+
+    int pipeRead = -1;
+    const int outFd = OpenOutput(options, outFile, pipeRead);
+    // A pipe, not a file, so that a file size limit leaves standard error alone.
+    int errPipe[2];
+    if (outFd < 0 || pipe(errPipe) != 0) {
+        ThrowErrno("opening the program's output");
+    }
+    if (pipeRead >= 0) {
+        close(pipeRead);  // nobody will read: writes to the pipe fail
+    }
+
+    const pid_t pid = fork();
+    if (pid < 0) {
+        ThrowErrno("fork");
+    }
+    if (pid == 0) {
+        StartChild(program, cwd, options, outFd, errPipe[1], argv.data(), envp.data());
+    }
+    close(outFd);
+    close(errPipe[1]);
+
+    Outcome outcome;
+    outcome.err = ReadAll(errPipe[0]);
+    outcome.status = Wait(pid);
+    if (options.out == Stdout::File || options.out == Stdout::SizeLimited) {
+        outcome.out = ReadFile(outFile);
+    }
+    return outcome;
+}
+
+}  // namespace test_support

@@ -1,0 +1,55 @@
+// Runs a built program the way a user does and collects what it did.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace test_support {
+
+// A folder of its own for one test, removed with everything in it at the end.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir &) = delete;
+    TempDir &operator=(const TempDir &) = delete;
+
+    const std::filesystem::path &path() const { return path_; }
+    void write(const std::string &name, const std::string &bytes) const;
+
+private:
+    std::filesystem::path path_;
+};
+
+// Where the program's standard output goes.
+enum class Stdout {
+    File,         // a regular file, collected into Outcome::out
+    DevFull,      // /dev/full: every write fails with ENOSPC
+    Closed,       // descriptor 1 not open at all
+    BrokenPipe,   // a pipe nobody reads, with SIGPIPE ignored: EPIPE
+    SizeLimited,  // a regular file the process may grow to Options::fileSizeLimit bytes only
+    Append,       // Options::appendTo, opened for appending as `>>` does
+};
+
+struct Options {
+    std::vector<std::string> args;  // after argv[0]
+    std::vector<std::string> env;   // extra NAME=value entries
+    Stdout out = Stdout::File;
+    long fileSizeLimit = 0;         // for Stdout::SizeLimited
+    std::filesystem::path appendTo; // for Stdout::Append
+};
+
+struct Outcome {
+    std::string out;   // bytes written to standard output (File and SizeLimited)
+    std::string err;   // bytes written to standard error
+    int status = -1;   // exit status, or 128 + signal number if killed
+};
+
+// Runs program in cwd with standard input from /dev/null.
+Outcome RunProgram(const std::filesystem::path &program, const std::filesystem::path &cwd,
+            const Options &options = {});
+
+std::string ReadFile(const std::filesystem::path &file);
+
+}  // namespace test_support
