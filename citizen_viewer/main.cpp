@@ -24,7 +24,7 @@ static_assert(std::endian::native == std::endian::little, "the file's numbers ar
 static_assert(std::numeric_limits<double>::is_iec559 && sizeof(double) == 8, "salary is binary64");
 static_assert(sizeof(Person) == 56, "a record of citizens.dat is 56 bytes");
 static_assert(offsetof(Person, salary) == 48, "salary sits at byte 48 of a record");
-static_assert(sizeof(Person *) == 8, "the size report expects 8-byte pointers");
+static_assert(sizeof(void *) == 8, "the size report expects 8-byte pointers");
 
 constexpr std::int32_t RecordCount = 3;
 constexpr const char DataFile[] = "citizens.dat";
@@ -33,6 +33,10 @@ Person Citizens[RecordCount];
 Person *Omada = nullptr;
 
 static_assert(sizeof Citizens == 168, "a record set is 168 bytes");
+
+// Precisions for %.*s, so that a text with no zero byte stays inside its field.
+constexpr int NameWidth = sizeof(Person::name);
+constexpr int SurnameWidth = sizeof(Person::surname);
 
 // errno of the first write to standard output that failed; 0 while none has.
 int WriteError = 0;
@@ -55,7 +59,8 @@ int CheckOutput(int status)
     if (WriteError == 0) {
         return status;
     }
-    std::fprintf(stderr, "citizen_viewer: write error: %s\n", std::strerror(WriteError));
+    // Standard error is the last place to report to; its own failure goes unreported.
+    (void)std::fprintf(stderr, "citizen_viewer: write error: %s\n", std::strerror(WriteError));
     return 1;
 }
 
@@ -69,10 +74,8 @@ void ShowData(const Person *people, std::int32_t count)
 {
     for (std::int32_t i = 0; i < count; ++i) {
         const Person &p = people[i];
-        // The precisions keep a text that has no zero byte inside its field.
         NoteWrite(std::printf("%d) id = %d name = %.*s \t surname = %.*s \tsalary = %lf\n", i, p.id,
-                              static_cast<int>(sizeof p.name), p.name,
-                              static_cast<int>(sizeof p.surname), p.surname, p.salary));
+                              NameWidth, p.name, SurnameWidth, p.surname, p.salary));
     }
 }
 
@@ -95,7 +98,7 @@ bool ReadData()
     } else {
         NoteWrite(std::puts("\nAn error has occurred."));
     }
-    std::fclose(file);
+    (void)std::fclose(file);  // read-only: closing loses nothing
     return complete;
 }
 
@@ -112,7 +115,7 @@ bool ReadDataDynamic()
     } else {
         NoteWrite(std::puts("\nAn error has occurred."));
     }
-    std::fclose(file);
+    (void)std::fclose(file);  // read-only: closing loses nothing
     std::free(Omada);
     Omada = nullptr;
     return complete;
@@ -124,6 +127,8 @@ int main()
 {
     NoteWrite(std::printf("Size of Person : %d\n", static_cast<int>(sizeof(Person))));
     NoteWrite(std::printf("Size of Citizens : %d\n", static_cast<int>(sizeof Citizens)));
+    // The size of the handle, not of the block it points to.
+    // NOLINTNEXTLINE(bugprone-sizeof-expression)
     NoteWrite(std::printf("Size of Omada : %d\n", static_cast<int>(sizeof Omada)));
     const bool staticRead = ReadData();
     const bool heapRead = ReadDataDynamic();

@@ -19,6 +19,7 @@ int main()
     if (error == 0) {
         return 0;
     }
-    std::fprintf(stderr, "hello_printer: write error: %s\n", std::strerror(error));
+    // Standard error is the last place to report to; its own failure goes unreported.
+    (void)std::fprintf(stderr, "hello_printer: write error: %s\n", std::strerror(error));
     return 1;
 }

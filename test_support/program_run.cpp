@@ -5,15 +5,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <stdexcept>
 #include <system_error>
-
-extern char **environ;
 
 namespace test_support {
 
@@ -27,8 +25,8 @@ namespace {
 }
 
 // Only async-signal-safe calls from here on: this runs in the forked child.
-[[noreturn]] void StartChild(const fs::path &program, const fs::path &cwd, const Options &options,
-                             int outFd, int errFd, char **argv, char **envp)
+[[noreturn]] void StartChild(const fs::path &program, const fs::path &cwd, const Options &options, int outFd,
+                             int errFd, char **argv, char **envp)
 {
     const int in = open("/dev/null", O_RDONLY);
     if (in < 0 || dup2(in, 0) < 0 || dup2(errFd, 2) < 0 || chdir(cwd.c_str()) != 0) {
@@ -40,12 +38,12 @@ namespace {
         _exit(126);
     }
     if (options.out == Stdout::BrokenPipe) {
-        signal(SIGPIPE, SIG_IGN);
+        (void)signal(SIGPIPE, SIG_IGN);
     }
     if (options.out == Stdout::SizeLimited) {
         const rlimit limit{static_cast<rlim_t>(options.fileSizeLimit),
                            static_cast<rlim_t>(options.fileSizeLimit)};
-        signal(SIGXFSZ, SIG_IGN);
+        (void)signal(SIGXFSZ, SIG_IGN);
         if (setrlimit(RLIMIT_FSIZE, &limit) != 0) {
             _exit(126);
         }
@@ -81,9 +79,9 @@ int OpenOutput(const Options &options, const fs::path &outFile, int &pipeRead)
 std::vector<char *> Pointers(std::vector<std::string> &strings)
 {
     std::vector<char *> pointers;
-    for (std::string &s : strings) {
-        pointers.push_back(s.data());
-    }
+    pointers.reserve(strings.size() + 1);
+    std::transform(strings.begin(), strings.end(), std::back_inserter(pointers),
+                   [](std::string &s) { return s.data(); });
     pointers.push_back(nullptr);
     return pointers;
 }

@@ -9,7 +9,7 @@ namespace test_support {
 
 // A folder of its own for one test, removed with everything in it at the end.
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir &) = delete;
@@ -18,7 +18,7 @@ public:
     const std::filesystem::path &path() const { return path_; }
     void write(const std::string &name, const std::string &bytes) const;
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
@@ -36,19 +36,19 @@ struct Options {
     std::vector<std::string> args;  // after argv[0]
     std::vector<std::string> env;   // extra NAME=value entries
     Stdout out = Stdout::File;
-    long fileSizeLimit = 0;         // for Stdout::SizeLimited
-    std::filesystem::path appendTo; // for Stdout::Append
+    long fileSizeLimit = 0;          // for Stdout::SizeLimited
+    std::filesystem::path appendTo;  // for Stdout::Append
 };
 
 struct Outcome {
-    std::string out;   // bytes written to standard output (File and SizeLimited)
-    std::string err;   // bytes written to standard error
-    int status = -1;   // exit status, or 128 + signal number if killed
+    std::string out;  // bytes written to standard output (File and SizeLimited)
+    std::string err;  // bytes written to standard error
+    int status = -1;  // exit status, or 128 + signal number if killed
 };
 
 // Runs program in cwd with standard input from /dev/null.
 Outcome RunProgram(const std::filesystem::path &program, const std::filesystem::path &cwd,
-            const Options &options = {});
+                   const Options &options = {});
 
 std::string ReadFile(const std::filesystem::path &file);
 

@@ -84,10 +84,9 @@ const std::string NoMemory = "Not enough memory.\n";
 // The invented citizens of the sample data file.
 const std::string People = Record(1, "Maren", "Holt", 2450.75) + Record(2, "Tobias", "Wren", 1800.5) +
                            Record(3, "Ilse", "Marsh", 3120.0);
-const std::string PeopleListing =
-    "0) id = 1 name = Maren \t surname = Holt \tsalary = 2450.750000\n"
-    "1) id = 2 name = Tobias \t surname = Wren \tsalary = 1800.500000\n"
-    "2) id = 3 name = Ilse \t surname = Marsh \tsalary = 3120.000000\n";
+const std::string PeopleListing = "0) id = 1 name = Maren \t surname = Holt \tsalary = 2450.750000\n"
+                                  "1) id = 2 name = Tobias \t surname = Wren \tsalary = 1800.500000\n"
+                                  "2) id = 3 name = Ilse \t surname = Marsh \tsalary = 3120.000000\n";
 const std::string PeopleOutput = Header + PeopleListing + PeopleListing;
 
 Outcome RunIn(const TempDir &dir, const Options &options = {})
@@ -110,7 +109,10 @@ struct ListingCase {
     std::string listing;  // the lines of one listing; a good run shows it twice
 };
 
-void PrintTo(const ListingCase &c, std::ostream *os) { *os << c.what; }
+void PrintTo(const ListingCase &c, std::ostream *os)
+{
+    *os << c.what;
+}
 
 class Listing : public testing::TestWithParam<ListingCase> {};
 
@@ -128,16 +130,16 @@ INSTANTIATE_TEST_SUITE_P(
         ListingCase{"bytes_after_the_set_are_ignored", People + std::string(32, 'X'), PeopleListing},
         ListingCase{"bytes_after_the_set_are_ignored_even_zeros_and_more_records",
                     People + Record(9, "Extra", "Person", 1.0) + std::string(100, '\0'), PeopleListing},
-        ListingCase{"ids_texts_and_salaries",
-                    RawRecord(0xFFFFFFFFU, "\0leftover"s, "Abcdefghijklmnopqrstuvw",
-                              "\x00\x00\x00\x00\x00\x00\xF8\x3F"s) +
-                        RawRecord(0x00000001U, "Nineteen-characters", "Ray\0hidden-bytes"s, Double(-2.25)) +
-                        RawRecord(0x80000000U, "TwentyBytesNoZeroEnd", "TwentyFourBytesNoZeroEnd",
-                                  Double(0.1)),
-                    "0) id = -1 name =  \t surname = Abcdefghijklmnopqrstuvw \tsalary = 1.500000\n"
-                    "1) id = 1 name = Nineteen-characters \t surname = Ray \tsalary = -2.250000\n"
-                    "2) id = -2147483648 name = TwentyBytesNoZeroEnd \t surname = TwentyFourBytesNoZeroEnd"
-                    " \tsalary = 0.100000\n"},
+        ListingCase{
+            "ids_texts_and_salaries",
+            RawRecord(0xFFFFFFFFU, "\0leftover"s, "Abcdefghijklmnopqrstuvw",
+                      "\x00\x00\x00\x00\x00\x00\xF8\x3F"s) +
+                RawRecord(0x00000001U, "Nineteen-characters", "Ray\0hidden-bytes"s, Double(-2.25)) +
+                RawRecord(0x80000000U, "TwentyBytesNoZeroEnd", "TwentyFourBytesNoZeroEnd", Double(0.1)),
+            "0) id = -1 name =  \t surname = Abcdefghijklmnopqrstuvw \tsalary = 1.500000\n"
+            "1) id = 1 name = Nineteen-characters \t surname = Ray \tsalary = -2.250000\n"
+            "2) id = -2147483648 name = TwentyBytesNoZeroEnd \t surname = TwentyFourBytesNoZeroEnd"
+            " \tsalary = 0.100000\n"},
         ListingCase{"text_bytes_pass_unchanged",
                     Record(std::numeric_limits<std::int32_t>::max(), "%s%n%x%%", "\t\n\r\x7f", 1e20) +
                         std::string(56, '\0') + Record(42, "\xC3\xA9\xFF\x01", "\x80\xFE", -0.0),
@@ -185,7 +187,10 @@ struct FailureCase {
     std::string out;
 };
 
-void PrintTo(const FailureCase &c, std::ostream *os) { *os << c.what; }
+void PrintTo(const FailureCase &c, std::ostream *os)
+{
+    *os << c.what;
+}
 
 class ReadFailure : public testing::TestWithParam<FailureCase> {};
 
@@ -211,15 +216,15 @@ TEST_P(ReadFailure, IsReportedOnStandardOutputAndExitsOne)
 
 INSTANTIATE_TEST_SUITE_P(
     Files, ReadFailure,
-    testing::Values(FailureCase{"no_file", Data::Missing, "", Header + OpenFailed},
-                    FailureCase{"unreadable_file", Data::Unreadable, People, Header + OpenFailed},
-                    FailureCase{"empty_file", Data::Bytes, "", Header + ReadFailed + ReadFailed},
-                    FailureCase{"one_byte", Data::Bytes, "\x01", Header + ReadFailed + ReadFailed},
-                    FailureCase{"two_whole_records", Data::Bytes, People.substr(0, 112),
-                                Header + ReadFailed + ReadFailed},
-                    FailureCase{"one_byte_short", Data::Bytes, People.substr(0, 167),
-                                Header + ReadFailed + ReadFailed},
-                    FailureCase{"directory_read_error", Data::Directory, "", Header + ReadFailed + ReadFailed}),
+    testing::Values(
+        FailureCase{"no_file", Data::Missing, "", Header + OpenFailed},
+        FailureCase{"unreadable_file", Data::Unreadable, People, Header + OpenFailed},
+        FailureCase{"empty_file", Data::Bytes, "", Header + ReadFailed + ReadFailed},
+        FailureCase{"one_byte", Data::Bytes, "\x01", Header + ReadFailed + ReadFailed},
+        FailureCase{"two_whole_records", Data::Bytes, People.substr(0, 112),
+                    Header + ReadFailed + ReadFailed},
+        FailureCase{"one_byte_short", Data::Bytes, People.substr(0, 167), Header + ReadFailed + ReadFailed},
+        FailureCase{"directory_read_error", Data::Directory, "", Header + ReadFailed + ReadFailed}),
     [](const testing::TestParamInfo<FailureCase> &info) { return std::string(info.param.what); });
 
 // --- output that cannot be written ----------------------------------------------
@@ -232,7 +237,10 @@ struct OutputCase {
     std::string err;
 };
 
-void PrintTo(const OutputCase &c, std::ostream *os) { *os << c.what; }
+void PrintTo(const OutputCase &c, std::ostream *os)
+{
+    *os << c.what;
+}
 
 class OutputFailure : public testing::TestWithParam<OutputCase> {};
 
@@ -284,7 +292,10 @@ struct FaultCase {
     int status;
 };
 
-void PrintTo(const FaultCase &c, std::ostream *os) { *os << c.what; }
+void PrintTo(const FaultCase &c, std::ostream *os)
+{
+    *os << c.what;
+}
 
 class InjectedFault : public testing::TestWithParam<FaultCase> {};
 
@@ -307,22 +318,56 @@ const std::string Short = People.substr(0, 100);
 
 INSTANTIATE_TEST_SUITE_P(
     Preload, InjectedFault,
-    testing::Values(
-        FaultCase{"no_fault_set", {}, People, Stdout::File, PeopleOutput, "", 0},
-        FaultCase{"other_allocation_sizes_work", {"FAULT_MALLOC_FAIL_SIZE=167"}, People, Stdout::File,
-                  PeopleOutput, "", 0},
-        FaultCase{"allocation_fails", {"FAULT_MALLOC_FAIL_SIZE=168"}, People, Stdout::File,
-                  Header + PeopleListing + NoMemory, "", 1},
-        FaultCase{"allocation_fails_after_short_read", {"FAULT_MALLOC_FAIL_SIZE=168"}, Short, Stdout::File,
-                  Header + ReadFailed + NoMemory, "", 1},
-        FaultCase{"allocation_fails_output_full", {"FAULT_MALLOC_FAIL_SIZE=168"}, People, Stdout::DevFull,
-                  "", NoSpace, 1},
-        FaultCase{"second_open_fails", {"FAULT_FOPEN_OK=1"}, People, Stdout::File,
-                  Header + PeopleListing + OpenFailed, "", 1},
-        FaultCase{"second_open_fails_after_short_read", {"FAULT_FOPEN_OK=1"}, Short, Stdout::File,
-                  Header + ReadFailed + OpenFailed, "", 1},
-        FaultCase{"missing_file_wins_over_memory", {"FAULT_FOPEN_OK=1", "FAULT_MALLOC_FAIL_SIZE=168"}, People,
-                  Stdout::File, Header + PeopleListing + OpenFailed, "", 1}),
+    testing::Values(FaultCase{"no_fault_set", {}, People, Stdout::File, PeopleOutput, "", 0},
+                    FaultCase{"other_allocation_sizes_work",
+                              {"FAULT_MALLOC_FAIL_SIZE=167"},
+                              People,
+                              Stdout::File,
+                              PeopleOutput,
+                              "",
+                              0},
+                    FaultCase{"allocation_fails",
+                              {"FAULT_MALLOC_FAIL_SIZE=168"},
+                              People,
+                              Stdout::File,
+                              Header + PeopleListing + NoMemory,
+                              "",
+                              1},
+                    FaultCase{"allocation_fails_after_short_read",
+                              {"FAULT_MALLOC_FAIL_SIZE=168"},
+                              Short,
+                              Stdout::File,
+                              Header + ReadFailed + NoMemory,
+                              "",
+                              1},
+                    FaultCase{"allocation_fails_output_full",
+                              {"FAULT_MALLOC_FAIL_SIZE=168"},
+                              People,
+                              Stdout::DevFull,
+                              "",
+                              NoSpace,
+                              1},
+                    FaultCase{"second_open_fails",
+                              {"FAULT_FOPEN_OK=1"},
+                              People,
+                              Stdout::File,
+                              Header + PeopleListing + OpenFailed,
+                              "",
+                              1},
+                    FaultCase{"second_open_fails_after_short_read",
+                              {"FAULT_FOPEN_OK=1"},
+                              Short,
+                              Stdout::File,
+                              Header + ReadFailed + OpenFailed,
+                              "",
+                              1},
+                    FaultCase{"missing_file_wins_over_memory",
+                              {"FAULT_FOPEN_OK=1", "FAULT_MALLOC_FAIL_SIZE=168"},
+                              People,
+                              Stdout::File,
+                              Header + PeopleListing + OpenFailed,
+                              "",
+                              1}),
     [](const testing::TestParamInfo<FaultCase> &info) { return std::string(info.param.what); });
 
 }  // namespace

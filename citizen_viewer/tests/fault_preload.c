@@ -28,11 +28,12 @@ static FILE *faulty_fopen(const char *real_name, const char *path, const char *m
         errno = ENOENT;
         return NULL;
     }
-    /* ISO C has no cast from an object pointer to a function pointer: copy the bits. */
-    void *symbol = dlsym(RTLD_NEXT, real_name);
-    fopen_function *real = NULL;
-    memcpy(&real, &symbol, sizeof real);
-    return real(path, mode);
+    /* ISO C has no cast from an object pointer to a function pointer. */
+    union {
+        void *object;
+        fopen_function *function;
+    } real = {dlsym(RTLD_NEXT, real_name)};
+    return real.function(path, mode);
 }
 
 void *malloc(size_t size)
@@ -45,11 +46,13 @@ void *malloc(size_t size)
     return __libc_malloc(size);
 }
 
+/* NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name): glibc's names are reserved */
 FILE *fopen(const char *path, const char *mode)
 {
     return faulty_fopen("fopen", path, mode);
 }
 
+/* NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name): glibc's names are reserved */
 FILE *fopen64(const char *path, const char *mode)
 {
     return faulty_fopen("fopen64", path, mode);

@@ -66,7 +66,10 @@ struct OutputCase {
     std::string err;
 };
 
-void PrintTo(const OutputCase &c, std::ostream *os) { *os << c.what; }
+void PrintTo(const OutputCase &c, std::ostream *os)
+{
+    *os << c.what;
+}
 
 class OutputFailure : public testing::TestWithParam<OutputCase> {};
 
