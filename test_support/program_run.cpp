@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <stdexcept>
 #include <system_error>
 
@@ -25,7 +26,7 @@ namespace {
 }
 
 // Only async-signal-safe calls from here on: this runs in the forked child.
-[[noreturn]] void StartChild(const fs::path &program, const fs::path &cwd, const Options &options, int outFd,
+[[noreturn]] void StartChild(const char *file, const fs::path &cwd, const Options &options, int outFd,
                              int errFd, char **argv, char **envp)
 {
     const int in = open("/dev/null", O_RDONLY);
@@ -51,7 +52,7 @@ namespace {
     for (int fd = 3; fd < 1024; ++fd) {
         close(fd);
     }
-    execve(program.c_str(), argv, envp);
+    execve(file, argv, envp);
     _exit(127);
 }
 
@@ -73,6 +74,38 @@ int OpenOutput(const Options &options, const fs::path &outFile, int &pipeRead)
     default:
         return open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     }
+}
+
+// A command name looked up in PATH, as a shell would.
+std::string FindInPath(const std::string &name)
+{
+    if (name.find('/') != std::string::npos) {
+        return name;
+    }
+    const char *path = std::getenv("PATH");
+    std::istringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
+    for (std::string dir; std::getline(dirs, dir, ':');) {
+        const fs::path candidate = fs::path(dir.empty() ? "." : dir) / name;
+        if (access(candidate.c_str(), X_OK) == 0) {
+            return candidate.string();
+        }
+    }
+    throw std::runtime_error("CITIZEN_TOOLS_EMULATOR: " + name + " is not in PATH");
+}
+
+// The emulator command that runs a program built for another machine, or nothing.
+std::vector<std::string> Emulator()
+{
+    const char *value = std::getenv("CITIZEN_TOOLS_EMULATOR");
+    std::istringstream in(value != nullptr ? value : "");
+    std::vector<std::string> words;
+    for (std::string word; in >> word;) {
+        words.push_back(word);
+    }
+    if (!words.empty()) {
+        words.front() = FindInPath(words.front());
+    }
+    return words;
 }
 
 // Null-terminated pointers into strings, as execve takes them.
@@ -141,6 +174,12 @@ void TempDir::write(const std::string &name, const std::string &bytes) const
     }
 }
 
+fs::path ProgramPath(const char *name, const char *built)
+{
+    const char *given = std::getenv(name);
+    return given != nullptr && *given != '\0' ? fs::path(given) : fs::path(built);
+}
+
 std::string ReadFile(const fs::path &file)
 {
     std::ifstream in(file, std::ios::binary);
@@ -156,7 +195,8 @@ Outcome RunProgram(const fs::path &program, const fs::path &cwd, const Options &
     const TempDir collect;
     const fs::path outFile = collect.path() / "stdout";
 
-    std::vector<std::string> args{program.string()};
+    std::vector<std::string> args = Emulator();
+    args.push_back(program.string());
     args.insert(args.end(), options.args.begin(), options.args.end());
     std::vector<std::string> env;
     for (char **entry = environ; *entry != nullptr; ++entry) {
@@ -182,7 +222,7 @@ Outcome RunProgram(const fs::path &program, const fs::path &cwd, const Options &
         ThrowErrno("fork");
     }
     if (pid == 0) {
-        StartChild(program, cwd, options, outFd, errPipe[1], argv.data(), envp.data());
+        StartChild(args.front().c_str(), cwd, options, outFd, errPipe[1], argv.data(), envp.data());
     }
     close(outFd);
     close(errPipe[1]);

@@ -46,9 +46,16 @@ struct Outcome {
     int status = -1;  // exit status, or 128 + signal number if killed
 };
 
-// Runs program in cwd with standard input from /dev/null.
+// Runs program in cwd with standard input from /dev/null. When
+// CITIZEN_TOOLS_EMULATOR is set (say "qemu-aarch64-static -L /usr/aarch64-linux-gnu"),
+// its words are put in front of the program, so that a program built for
+// another machine runs under that emulator.
 Outcome RunProgram(const std::filesystem::path &program, const std::filesystem::path &cwd,
                    const Options &options = {});
+
+// The program under test: the path in the environment variable `name` when
+// it is set and not empty (an installed or cross-built program), else `built`.
+std::filesystem::path ProgramPath(const char *name, const char *built);
 
 std::string ReadFile(const std::filesystem::path &file);
 

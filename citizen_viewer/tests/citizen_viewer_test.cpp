@@ -34,7 +34,9 @@ using test_support::TempDir;
 
 namespace {
 
-const std::filesystem::path Program = CITIZEN_VIEWER;
+const std::filesystem::path Program = test_support::ProgramPath("CITIZEN_VIEWER", CITIZEN_VIEWER);
+// Built for the same machine as the program: a cross-built one comes with its own.
+const std::filesystem::path FaultPreload = test_support::ProgramPath("FAULT_PRELOAD", FAULT_PRELOAD);
 
 // --- data files --------------------------------------------------------------
 
@@ -308,7 +310,7 @@ TEST_P(InjectedFault, EndsTheRunAsAUserWouldExpect)
     const TempDir dir;
     dir.write("citizens.dat", c.data);
     Options options;
-    options.env = {"LD_PRELOAD="s + FAULT_PRELOAD};
+    options.env = {"LD_PRELOAD=" + FaultPreload.string()};
     options.env.insert(options.env.end(), c.env.begin(), c.env.end());
     options.out = c.out;
     ExpectOutcome(RunIn(dir, options), c.expectOut, c.expectErr, c.status);

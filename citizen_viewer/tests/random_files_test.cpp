@@ -18,7 +18,7 @@
 
 namespace {
 
-const std::filesystem::path Program = CITIZEN_VIEWER;
+const std::filesystem::path Program = test_support::ProgramPath("CITIZEN_VIEWER", CITIZEN_VIEWER);
 constexpr int Files = 300;
 constexpr std::size_t RecordSize = 56;
 constexpr std::size_t SetSize = 3 * RecordSize;

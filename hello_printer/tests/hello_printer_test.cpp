@@ -17,7 +17,7 @@ using test_support::TempDir;
 
 namespace {
 
-const std::filesystem::path Program = HELLO_PRINTER;
+const std::filesystem::path Program = test_support::ProgramPath("HELLO_PRINTER", HELLO_PRINTER);
 const std::string Greeting = "Hello\t124";  // 48 65 6C 6C 6F 09 31 32 34
 
 TEST(Greeting, IsNineBytesWithNoLineEnd)
