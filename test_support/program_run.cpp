@@ -108,6 +108,30 @@ std::vector<std::string> Emulator()
     return words;
 }
 
+std::string NameOf(const std::string &entry)
+{
+    return entry.substr(0, entry.find('='));
+}
+
+// The environment a run gets: the caller's, less a library it would preload
+// or audit with (faketime under reprotest preloads one, which takes descriptor
+// 1 when a case has closed it), and with each entry the case sets in place of
+// an inherited one of that name.
+std::vector<std::string> Environment(const std::vector<std::string> &set)
+{
+    std::vector<std::string> env;
+    for (char **entry = environ; *entry != nullptr; ++entry) {
+        const std::string name = NameOf(*entry);
+        const bool replaced = std::any_of(set.begin(), set.end(),
+                                          [&name](const std::string &own) { return NameOf(own) == name; });
+        if (name != "LD_PRELOAD" && name != "LD_AUDIT" && !replaced) {
+            env.emplace_back(*entry);
+        }
+    }
+    env.insert(env.end(), set.begin(), set.end());
+    return env;
+}
+
 // Null-terminated pointers into strings, as execve takes them.
 std::vector<char *> Pointers(std::vector<std::string> &strings)
 {
@@ -198,11 +222,7 @@ Outcome RunProgram(const fs::path &program, const fs::path &cwd, const Options &
     std::vector<std::string> args = Emulator();
     args.push_back(program.string());
     args.insert(args.end(), options.args.begin(), options.args.end());
-    std::vector<std::string> env;
-    for (char **entry = environ; *entry != nullptr; ++entry) {
-        env.emplace_back(*entry);
-    }
-    env.insert(env.end(), options.env.begin(), options.env.end());
+    std::vector<std::string> env = Environment(options.env);
     std::vector<char *> argv = Pointers(args);
     std::vector<char *> envp = Pointers(env);
 

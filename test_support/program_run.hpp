@@ -34,7 +34,7 @@ enum class Stdout {
 
 struct Options {
     std::vector<std::string> args;  // after argv[0]
-    std::vector<std::string> env;   // extra NAME=value entries
+    std::vector<std::string> env;   // NAME=value entries, each in place of an inherited one
     Stdout out = Stdout::File;
     long fileSizeLimit = 0;          // for Stdout::SizeLimited
     std::filesystem::path appendTo;  // for Stdout::Append
@@ -46,7 +46,8 @@ struct Outcome {
     int status = -1;  // exit status, or 128 + signal number if killed
 };
 
-// Runs program in cwd with standard input from /dev/null. When
+// Runs program in cwd with standard input from /dev/null, in the caller's
+// environment less LD_PRELOAD and LD_AUDIT, plus Options::env. When
 // CITIZEN_TOOLS_EMULATOR is set (say "qemu-aarch64-static -L /usr/aarch64-linux-gnu"),
 // its words are put in front of the program, so that a program built for
 // another machine runs under that emulator.

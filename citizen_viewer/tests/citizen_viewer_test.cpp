@@ -8,6 +8,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <limits>
@@ -371,5 +372,100 @@ INSTANTIATE_TEST_SUITE_P(
                               "",
                               1}),
     [](const testing::TestParamInfo<FaultCase> &info) { return std::string(info.param.what); });
+
+// --- what the caller's environment must not change ----------------------------
+
+// Sets NAME=value entries in this process's environment, as a caller would
+// hand them down, and restores what was there before.
+class Inherited {
+  public:
+    explicit Inherited(const std::vector<std::string> &entries)
+    {
+        for (const std::string &entry : entries) {
+            const std::string name = entry.substr(0, entry.find('='));
+            const char *before = std::getenv(name.c_str());
+            saved_.push_back({name, before != nullptr, before != nullptr ? before : ""});
+            setenv(name.c_str(), entry.substr(name.size() + 1).c_str(), 1);
+        }
+    }
+    ~Inherited()
+    {
+        for (const Saved &s : saved_) {
+            if (s.was) {
+                setenv(s.name.c_str(), s.value.c_str(), 1);
+            } else {
+                unsetenv(s.name.c_str());
+            }
+        }
+    }
+    Inherited(const Inherited &) = delete;
+    Inherited &operator=(const Inherited &) = delete;
+
+  private:
+    struct Saved {
+        std::string name;
+        bool was;
+        std::string value;
+    };
+    std::vector<Saved> saved_;
+};
+
+struct EnvironmentCase {
+    const char *what;
+    std::vector<std::string> inherited;
+    std::vector<std::string> set;  // by the case
+    std::string expectOut;
+    int status;
+};
+
+void PrintTo(const EnvironmentCase &c, std::ostream *os)
+{
+    *os << c.what;
+}
+
+class CallerEnvironment : public testing::TestWithParam<EnvironmentCase> {};
+
+TEST_P(CallerEnvironment, DoesNotUndoWhatTheCaseSets)
+{
+    const EnvironmentCase &c = GetParam();
+#ifdef UNDER_ASAN
+    if (!c.set.empty()) {
+        GTEST_SKIP() << "a preloaded allocator cannot stand in front of AddressSanitizer's";
+    }
+#endif
+    const TempDir dir;
+    dir.write("citizens.dat", People);
+    Options options;
+    options.env = c.set;
+    const Inherited inherited(c.inherited);
+    ExpectOutcome(RunIn(dir, options), c.expectOut, "", c.status);
+}
+
+const std::string Preload = "LD_PRELOAD=" + FaultPreload.string();
+
+INSTANTIATE_TEST_SUITE_P(
+    Runner, CallerEnvironment,
+    testing::Values(EnvironmentCase{"inherited_preload_is_not_passed_on",
+                                    {Preload, "FAULT_MALLOC_FAIL_SIZE=168"},
+                                    {},
+                                    PeopleOutput,
+                                    0},
+                    // Not an audit library: the dynamic linker would complain on standard error.
+                    EnvironmentCase{"inherited_audit_library_is_not_passed_on",
+                                    {"LD_AUDIT=" + FaultPreload.string()},
+                                    {},
+                                    PeopleOutput,
+                                    0},
+                    EnvironmentCase{"case_entry_replaces_inherited_one",
+                                    {"FAULT_MALLOC_FAIL_SIZE=168"},
+                                    {Preload, "FAULT_MALLOC_FAIL_SIZE=167"},
+                                    PeopleOutput,
+                                    0},
+                    EnvironmentCase{"case_preload_replaces_inherited_one",
+                                    {"LD_PRELOAD=/nonexistent/libnothing.so"},
+                                    {Preload, "FAULT_MALLOC_FAIL_SIZE=168"},
+                                    Header + PeopleListing + NoMemory,
+                                    1}),
+    [](const testing::TestParamInfo<EnvironmentCase> &info) { return std::string(info.param.what); });
 
 }  // namespace
