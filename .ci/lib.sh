@@ -9,9 +9,6 @@ fail() {
     exit 1
 }
 
-# The Debian releases CI proves, by code name.
-releases=(bookworm trixie)
-
 # readme_block N: the Nth shell block of README.md, as a user would paste it.
 readme_block() {
     awk -v n="$1" '/^```sh$/ { k++; inside = (k == n); next } /^```$/ { inside = 0 } inside' README.md
@@ -85,9 +82,19 @@ new_root() {
     cp /etc/resolv.conf "$3/etc/resolv.conf"
 }
 
-# in_root DIR [--user NAME] COMMAND: COMMAND, a shell command, in DIR with
-# /proc and /dev mounted and a clean environment. The mounts belong to a
-# mount namespace of the command's own, so they go with it however it ends.
+# mounted DIR COMMAND...: COMMAND with /proc and /dev mounted in the root DIR.
+# The mounts belong to a mount namespace of the command's own, so they go
+# with it however it ends.
+mounted() {
+    unshare --mount --propagation private -- sh -euc '
+        mount -t proc proc "$1/proc"
+        mount --rbind /dev "$1/dev"
+        shift
+        exec "$@"' mounted "$@"
+}
+
+# in_root DIR [--user NAME] COMMAND: COMMAND, a shell command, run in the
+# root DIR, as root or as NAME, with a clean environment.
 in_root() {
     local dir=$1 user=root home=/root
     shift
@@ -95,13 +102,9 @@ in_root() {
         user=$2 home=/home/$2
         shift 2
     fi
-    unshare --mount --propagation private -- sh -euc '
-        mount -t proc proc "$1/proc"
-        mount --rbind /dev "$1/dev"
-        exec chroot --userspec="$2:$2" "$1" /usr/bin/env -i HOME="$3" USER="$2" LOGNAME="$2" \
-            TERM=dumb LANG=C.UTF-8 DEBIAN_FRONTEND=noninteractive \
-            PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-            /bin/sh -euc "$4"' in_root "$dir" "$user" "$home" "$1"
+    mounted "$dir" chroot --userspec="$user:$user" "$dir" /usr/bin/env -i HOME="$home" USER="$user" \
+        LOGNAME="$user" TERM=dumb LANG=C.UTF-8 DEBIAN_FRONTEND=noninteractive \
+        PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin /bin/sh -euc "$1"
 }
 
 # add_builder DIR: an ordinary user, builder, to build as, as Debian's build daemons do.
