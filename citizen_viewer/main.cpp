@@ -2,6 +2,7 @@
 // once read into static storage and once into a heap block.
 #include <bit>
 #include <cerrno>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -74,8 +75,12 @@ void ShowData(const Person *people, std::int32_t count)
 {
     for (std::int32_t i = 0; i < count; ++i) {
         const Person &p = people[i];
-        NoteWrite(std::printf("%d) id = %d name = %.*s \t surname = %.*s \tsalary = %lf\n", i, p.id,
-                              NameWidth, p.name, SurnameWidth, p.surname, p.salary));
+        // C libraries differ on whether a NaN shows its sign bit ("-nan" or
+        // "nan"): it is written here, so that every host lists the same bytes.
+        const bool negativeNaN = std::isnan(p.salary) && std::signbit(p.salary);
+        NoteWrite(std::printf("%d) id = %d name = %.*s \t surname = %.*s \tsalary = %s%lf\n", i, p.id,
+                              NameWidth, p.name, SurnameWidth, p.surname, negativeNaN ? "-" : "",
+                              negativeNaN ? std::fabs(p.salary) : p.salary));
     }
 }
 

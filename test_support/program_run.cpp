@@ -213,6 +213,39 @@ std::string ReadFile(const fs::path &file)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+Host::Host(const fs::path &program)
+{
+    char magic[2] = {};
+    std::ifstream in(program, std::ios::binary);
+    if (!in.read(magic, sizeof magic)) {
+        throw std::runtime_error("cannot read " + program.string());
+    }
+    windows_ = magic[0] == 'M' && magic[1] == 'Z';
+}
+
+std::string Host::Text(std::string_view text) const
+{
+    std::string written;
+    for (const char c : text) {
+        if (c == '\n' && windows_) {
+            written += '\r';
+        }
+        written += c;
+    }
+    return written;
+}
+
+bool Host::IsWriteError(const std::string &err, const std::string &name, const std::string &reason) const
+{
+    const std::string start = name + ": write error: ";
+    if (!windows_) {
+        return err == start + reason + "\n";
+    }
+    const std::string end = "\r\n";
+    return err.size() > start.size() + end.size() && err.starts_with(start) && err.ends_with(end) &&
+           err.find_first_of("\r\n") == err.size() - end.size();
+}
+
 Outcome RunProgram(const fs::path &program, const fs::path &cwd, const Options &options)
 {
     // Output is collected outside cwd, so the program's folder holds only what the test put there.

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace test_support {
@@ -59,5 +60,25 @@ Outcome RunProgram(const std::filesystem::path &program, const std::filesystem::
 std::filesystem::path ProgramPath(const char *name, const char *built);
 
 std::string ReadFile(const std::filesystem::path &file);
+
+// How the host a program is built for writes text. A Linux program passes
+// its bytes through. A Windows program (its file is a PE image, "MZ" first,
+// run through an emulator such as wine) writes its standard streams in text
+// mode, which turns each line feed into a carriage return and a line feed,
+// and it reports errors in the words of its own C runtime.
+class Host {
+  public:
+    explicit Host(const std::filesystem::path &program);
+
+    bool windows() const { return windows_; }
+    // text as it reaches a file after the program wrote it to a text stream.
+    std::string Text(std::string_view text) const;
+    // Whether err is the one line "NAME: write error: REASON": on Windows
+    // REASON is the runtime's own text, so any one-line reason is taken.
+    bool IsWriteError(const std::string &err, const std::string &name, const std::string &reason) const;
+
+  private:
+    bool windows_;
+};
 
 }  // namespace test_support

@@ -38,6 +38,10 @@ namespace {
 const std::filesystem::path Program = test_support::ProgramPath("CITIZEN_VIEWER", CITIZEN_VIEWER);
 // Built for the same machine as the program: a cross-built one comes with its own.
 const std::filesystem::path FaultPreload = test_support::ProgramPath("FAULT_PRELOAD", FAULT_PRELOAD);
+const test_support::Host Host(Program);
+// Why a case that needs the fault library cannot run against a Windows program.
+constexpr const char *NoPreloadOnWindows =
+    "a Windows program does not load LD_PRELOAD: its C runtime cannot be interposed";
 
 // --- data files --------------------------------------------------------------
 
@@ -99,8 +103,8 @@ Outcome RunIn(const TempDir &dir, const Options &options = {})
 
 void ExpectOutcome(const Outcome &got, const std::string &out, const std::string &err, int status)
 {
-    EXPECT_EQ(got.out, out);
-    EXPECT_EQ(got.err, err);
+    EXPECT_EQ(got.out, Host.Text(out));
+    EXPECT_EQ(got.err, Host.Text(err));
     EXPECT_EQ(got.status, status);
 }
 
@@ -156,7 +160,15 @@ INSTANTIATE_TEST_SUITE_P(
                         Record(9, "Round", "Half", 123456789.125),
                     "0) id = 7 name = Inf \t surname = Plus \tsalary = inf\n"
                     "1) id = 8 name = Inf \t surname = Minus \tsalary = -inf\n"
-                    "2) id = 9 name = Round \t surname = Half \tsalary = 123456789.125000\n"}),
+                    "2) id = 9 name = Round \t surname = Half \tsalary = 123456789.125000\n"},
+        // C libraries differ on the sign of a NaN; every host lists it.
+        ListingCase{"not_a_number_keeps_its_sign",
+                    Record(1, "NaN", "Plus", std::numeric_limits<double>::quiet_NaN()) +
+                        Record(2, "NaN", "Minus", -std::numeric_limits<double>::quiet_NaN()) +
+                        RawRecord(3, "NaN", "Payload", "\x01\x00\x00\x00\x00\x00\xF0\xFF"s),
+                    "0) id = 1 name = NaN \t surname = Plus \tsalary = nan\n"
+                    "1) id = 2 name = NaN \t surname = Minus \tsalary = -nan\n"
+                    "2) id = 3 name = NaN \t surname = Payload \tsalary = -nan\n"}),
     [](const testing::TestParamInfo<ListingCase> &info) { return std::string(info.param.what); });
 
 TEST(Listing, SampleDataFileListsItsThreeCitizens)
@@ -214,7 +226,9 @@ TEST_P(ReadFailure, IsReportedOnStandardOutputAndExitsOne)
     if (c.kind == Data::Directory) {
         std::filesystem::create_directory(data);
     }
-    ExpectOutcome(RunIn(dir), c.out, "", 1);
+    // A Windows program cannot open a directory as a file at all.
+    const bool opens = c.kind != Data::Directory || !Host.windows();
+    ExpectOutcome(RunIn(dir), opens ? c.out : Header + OpenFailed, "", 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -236,8 +250,8 @@ struct OutputCase {
     const char *what;
     Stdout out;
     long sizeLimit;
-    bool haveData;  // a good data file, or none at all (the fatal path)
-    std::string err;
+    bool haveData;       // a good data file, or none at all (the fatal path)
+    std::string reason;  // the error's text, as the C library on Linux words it
 };
 
 void PrintTo(const OutputCase &c, std::ostream *os)
@@ -258,19 +272,19 @@ TEST_P(OutputFailure, IsReportedOnStandardErrorAndExitsOne)
     options.out = c.out;
     options.fileSizeLimit = c.sizeLimit;
     const Outcome got = RunIn(dir, options);
-    EXPECT_EQ(got.err, c.err);
+    EXPECT_TRUE(Host.IsWriteError(got.err, "citizen_viewer", c.reason)) << got.err;
     EXPECT_EQ(got.status, 1);
     if (c.out == Stdout::SizeLimited) {
         // What did fit arrived intact.
-        const std::string full = c.haveData ? PeopleOutput : Header + OpenFailed;
+        const std::string full = Host.Text(c.haveData ? PeopleOutput : Header + OpenFailed);
         EXPECT_EQ(got.out, full.substr(0, static_cast<std::size_t>(c.sizeLimit)));
     }
 }
 
-const std::string NoSpace = "citizen_viewer: write error: No space left on device\n";
-const std::string BadFd = "citizen_viewer: write error: Bad file descriptor\n";
-const std::string Pipe = "citizen_viewer: write error: Broken pipe\n";
-const std::string TooLarge = "citizen_viewer: write error: File too large\n";
+const std::string NoSpace = "No space left on device";
+const std::string BadFd = "Bad file descriptor";
+const std::string Pipe = "Broken pipe";
+const std::string TooLarge = "File too large";
 
 INSTANTIATE_TEST_SUITE_P(
     Streams, OutputFailure,
@@ -307,6 +321,9 @@ TEST_P(InjectedFault, EndsTheRunAsAUserWouldExpect)
 #ifdef UNDER_ASAN
     GTEST_SKIP() << "a preloaded allocator cannot stand in front of AddressSanitizer's";
 #endif
+    if (Host.windows()) {
+        GTEST_SKIP() << NoPreloadOnWindows;
+    }
     const FaultCase &c = GetParam();
     const TempDir dir;
     dir.write("citizens.dat", c.data);
@@ -348,7 +365,7 @@ INSTANTIATE_TEST_SUITE_P(
                               People,
                               Stdout::DevFull,
                               "",
-                              NoSpace,
+                              "citizen_viewer: write error: " + NoSpace + "\n",
                               1},
                     FaultCase{"second_open_fails",
                               {"FAULT_FOPEN_OK=1"},
@@ -433,6 +450,9 @@ TEST_P(CallerEnvironment, DoesNotUndoWhatTheCaseSets)
         GTEST_SKIP() << "a preloaded allocator cannot stand in front of AddressSanitizer's";
     }
 #endif
+    if (Host.windows() && !c.set.empty()) {
+        GTEST_SKIP() << NoPreloadOnWindows;
+    }
     const TempDir dir;
     dir.write("citizens.dat", People);
     Options options;

@@ -19,13 +19,15 @@
 namespace {
 
 const std::filesystem::path Program = test_support::ProgramPath("CITIZEN_VIEWER", CITIZEN_VIEWER);
+const test_support::Host Host(Program);
 constexpr int Files = 300;
 constexpr std::size_t RecordSize = 56;
 constexpr std::size_t SetSize = 3 * RecordSize;
 
-const std::string Header = "Size of Person : 56\nSize of Citizens : 168\nSize of Omada : 8\n";
-const std::string ReadFailed = "\nAn error has occurred.\n";
+const std::string Header = Host.Text("Size of Person : 56\nSize of Citizens : 168\nSize of Omada : 8\n");
+const std::string ReadFailed = Host.Text("\nAn error has occurred.\n");
 const std::string ShortFileOutput = Header + ReadFailed + ReadFailed;
+const std::string LineEnd = Host.Text("\n");
 
 std::uint64_t Seed()
 {
@@ -106,9 +108,10 @@ std::string_view Shown(std::string_view field)
     return field.substr(0, std::min(field.find('\0'), field.size()));
 }
 
-// Consumes `expected` from the front of `rest`.
-::testing::AssertionResult Take(std::string_view &rest, std::string_view expected, const char *what)
+// Consumes `bytes`, as the program writes them, from the front of `rest`.
+::testing::AssertionResult Take(std::string_view &rest, std::string_view bytes, const char *what)
 {
+    const std::string expected = Host.Text(bytes);
     if (rest.substr(0, expected.size()) != expected) {
         return ::testing::AssertionFailure() << what << ": expected \"" << expected << "\" at \""
                                              << rest.substr(0, expected.size() + 20) << "\"";
@@ -117,15 +120,27 @@ std::string_view Shown(std::string_view field)
     return ::testing::AssertionSuccess();
 }
 
+// Not a number: spelled with its sign, the same on every host.
+std::string NonFinite(double salary)
+{
+    return std::string(std::signbit(salary) ? "-" : "") + (std::isnan(salary) ? "nan" : "inf");
+}
+
 // The salary as listed: fixed point with six decimals, read back.
 ::testing::AssertionResult SalaryMatches(std::string_view text, double salary)
 {
     const std::string copy(text);
+    if (!std::isfinite(salary)) {
+        if (copy == NonFinite(salary)) {
+            return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure()
+               << "salary listed as \"" << copy << "\", not " << NonFinite(salary);
+    }
     char *end = nullptr;
     const double listed = std::strtod(copy.c_str(), &end);
-    const bool sixDecimals = std::isfinite(salary) ? copy.size() > 7 && copy[copy.size() - 7] == '.' : true;
-    const bool same =
-        std::isnan(salary) ? std::isnan(listed) : listed == salary || std::abs(listed - salary) <= 5e-7;
+    const bool sixDecimals = copy.size() > 7 && copy[copy.size() - 7] == '.';
+    const bool same = listed == salary || std::abs(listed - salary) <= 5e-7;
     if (end != copy.c_str() + copy.size() || !sixDecimals || !same) {
         return ::testing::AssertionFailure() << "salary " << salary << " listed as \"" << copy << "\"";
     }
@@ -155,12 +170,12 @@ std::string_view Shown(std::string_view field)
     if (!result) {
         return result;
     }
-    const std::size_t end = rest.find('\n');
+    const std::size_t end = rest.find(LineEnd);
     if (end == std::string_view::npos) {
         return ::testing::AssertionFailure() << "record line " << index << " has no line end";
     }
     result = SalaryMatches(rest.substr(0, end), salary);
-    rest.remove_prefix(end + 1);
+    rest.remove_prefix(end + LineEnd.size());
     return result;
 }
 

@@ -18,7 +18,9 @@ using test_support::TempDir;
 namespace {
 
 const std::filesystem::path Program = test_support::ProgramPath("HELLO_PRINTER", HELLO_PRINTER);
-const std::string Greeting = "Hello\t124";  // 48 65 6C 6C 6F 09 31 32 34
+const test_support::Host Host(Program);
+// 48 65 6C 6C 6F 09 31 32 34: no line end, so a host that translates line ends has nothing to change.
+const std::string Greeting = "Hello\t124";
 
 TEST(Greeting, IsNineBytesWithNoLineEnd)
 {
@@ -63,7 +65,7 @@ struct OutputCase {
     const char *what;
     Stdout out;
     long sizeLimit;
-    std::string err;
+    std::string reason;  // the error's text, as the C library on Linux words it
 };
 
 void PrintTo(const OutputCase &c, std::ostream *os)
@@ -80,7 +82,7 @@ TEST_P(OutputFailure, IsReportedOnStandardErrorAndExitsOne)
     options.out = GetParam().out;
     options.fileSizeLimit = GetParam().sizeLimit;
     const Outcome got = RunProgram(Program, dir.path(), options);
-    EXPECT_EQ(got.err, GetParam().err);
+    EXPECT_TRUE(Host.IsWriteError(got.err, "hello_printer", GetParam().reason)) << got.err;
     EXPECT_EQ(got.status, 1);
     if (options.out == Stdout::SizeLimited) {
         EXPECT_EQ(got.out, Greeting.substr(0, static_cast<std::size_t>(options.fileSizeLimit)));
@@ -89,11 +91,10 @@ TEST_P(OutputFailure, IsReportedOnStandardErrorAndExitsOne)
 
 INSTANTIATE_TEST_SUITE_P(
     Streams, OutputFailure,
-    testing::Values(
-        OutputCase{"dev_full", Stdout::DevFull, 0, "hello_printer: write error: No space left on device\n"},
-        OutputCase{"closed", Stdout::Closed, 0, "hello_printer: write error: Bad file descriptor\n"},
-        OutputCase{"broken_pipe", Stdout::BrokenPipe, 0, "hello_printer: write error: Broken pipe\n"},
-        OutputCase{"partial_write", Stdout::SizeLimited, 5, "hello_printer: write error: File too large\n"}),
+    testing::Values(OutputCase{"dev_full", Stdout::DevFull, 0, "No space left on device"},
+                    OutputCase{"closed", Stdout::Closed, 0, "Bad file descriptor"},
+                    OutputCase{"broken_pipe", Stdout::BrokenPipe, 0, "Broken pipe"},
+                    OutputCase{"partial_write", Stdout::SizeLimited, 5, "File too large"}),
     [](const testing::TestParamInfo<OutputCase> &info) { return std::string(info.param.what); });
 
 }  // namespace
