@@ -9,6 +9,18 @@ fail() {
     exit 1
 }
 
+# refused ARCH COMPILER MESSAGE: citizen_viewer does not compile for ARCH
+# with COMPILER, and the layout checks say why.
+refused() {
+    local status=0
+    "$2" -std=c++20 -fsyntax-only citizen_viewer/main.cpp 2>"$work/refused-$1.log" || status=$?
+    [[ $status -ne 0 ]] && grep -qF "$3" "$work/refused-$1.log" || {
+        cat "$work/refused-$1.log"
+        fail "citizen_viewer built for $1, or stopped for another reason"
+    }
+    echo "$1 refused: $3"
+}
+
 # readme_block N: the Nth shell block of README.md, as a user would paste it.
 readme_block() {
     awk -v n="$1" '/^```sh$/ { k++; inside = (k == n); next } /^```$/ { inside = 0 } inside' README.md
