@@ -73,13 +73,17 @@ once() {
 # of RELEASE made by mmdebstrap, with those packages, made once per run.
 # SOURCES "main" leaves out the security suite, which builds only some ports.
 base_tarball() {
-    local name="$1-$2${3:+-${3//,/-}}${4:+-$4}" sources=()
+    local name="$1-$2${3:+-${3//,/-}}${4:+-$4}" sources=() options=()
     [[ ${4:-} != main ]] || sources=("deb http://deb.debian.org/debian $1 main"
         "deb http://deb.debian.org/debian $1-updates main")
+    # The copy of unstable this CI reaches is served with a Release file past
+    # its Valid-Until date. Its signature is still checked; the option stays
+    # in the root for its own apt-get update.
+    [[ $1 != sid ]] || options=(--aptopt='Acquire::Check-Valid-Until "false"')
     make_tarball() {
         mkdir -p "$work/base"
-        mmdebstrap --variant="$2" --mode=root --quiet ${3:+--include="$3"} "$1" "$work/base/$name.tar" \
-            "${sources[@]}"
+        mmdebstrap --variant="$2" --mode=root --quiet ${3:+--include="$3"} "${options[@]}" "$1" \
+            "$work/base/$name.tar" "${sources[@]}"
     }
     once "$name" make_tarball "$@" >&2
     echo "$work/base/$name.tar"
