@@ -39,9 +39,6 @@ const std::filesystem::path Program = test_support::ProgramPath("CITIZEN_VIEWER"
 // Built for the same machine as the program: a cross-built one comes with its own.
 const std::filesystem::path FaultPreload = test_support::ProgramPath("FAULT_PRELOAD", FAULT_PRELOAD);
 const test_support::Host Host(Program);
-// Why a case that needs the fault library cannot run against a Windows program.
-constexpr const char *NoPreloadOnWindows =
-    "a Windows program does not load LD_PRELOAD: its C runtime cannot be interposed";
 
 // --- data files --------------------------------------------------------------
 
@@ -99,6 +96,24 @@ const std::string PeopleOutput = Header + PeopleListing + PeopleListing;
 Outcome RunIn(const TempDir &dir, const Options &options = {})
 {
     return RunProgram(Program, dir.path(), options);
+}
+
+// A run with the fault library's faults (fault_preload.c), reached as the
+// host allows: on Linux the library is preloaded into the program; Windows
+// preloads nothing, so there it is linked into a test-only build of the
+// program from the same source.
+Outcome RunWithFaults(const TempDir &dir, Options options)
+{
+    if (!Host.windows()) {
+        options.env.push_back("LD_PRELOAD=" + FaultPreload.string());
+        return RunIn(dir, options);
+    }
+    const std::filesystem::path faulty = test_support::ProgramPath("CITIZEN_VIEWER_FAULTS", "");
+    if (faulty.empty()) {
+        throw std::runtime_error(
+            "CITIZEN_VIEWER_FAULTS must name the Windows build's citizen_viewer_faults.exe");
+    }
+    return RunProgram(faulty, dir.path(), options);
 }
 
 void ExpectOutcome(const Outcome &got, const std::string &out, const std::string &err, int status)
@@ -321,17 +336,13 @@ TEST_P(InjectedFault, EndsTheRunAsAUserWouldExpect)
 #ifdef UNDER_ASAN
     GTEST_SKIP() << "a preloaded allocator cannot stand in front of AddressSanitizer's";
 #endif
-    if (Host.windows()) {
-        GTEST_SKIP() << NoPreloadOnWindows;
-    }
     const FaultCase &c = GetParam();
     const TempDir dir;
     dir.write("citizens.dat", c.data);
     Options options;
-    options.env = {"LD_PRELOAD=" + FaultPreload.string()};
-    options.env.insert(options.env.end(), c.env.begin(), c.env.end());
+    options.env = c.env;
     options.out = c.out;
-    ExpectOutcome(RunIn(dir, options), c.expectOut, c.expectErr, c.status);
+    ExpectOutcome(RunWithFaults(dir, options), c.expectOut, c.expectErr, c.status);
 }
 
 const std::string Short = People.substr(0, 100);
@@ -431,6 +442,7 @@ struct EnvironmentCase {
     const char *what;
     std::vector<std::string> inherited;
     std::vector<std::string> set;  // by the case
+    bool faults;                   // the case runs with the fault library
     std::string expectOut;
     int status;
 };
@@ -446,19 +458,16 @@ TEST_P(CallerEnvironment, DoesNotUndoWhatTheCaseSets)
 {
     const EnvironmentCase &c = GetParam();
 #ifdef UNDER_ASAN
-    if (!c.set.empty()) {
+    if (c.faults) {
         GTEST_SKIP() << "a preloaded allocator cannot stand in front of AddressSanitizer's";
     }
 #endif
-    if (Host.windows() && !c.set.empty()) {
-        GTEST_SKIP() << NoPreloadOnWindows;
-    }
     const TempDir dir;
     dir.write("citizens.dat", People);
     Options options;
     options.env = c.set;
     const Inherited inherited(c.inherited);
-    ExpectOutcome(RunIn(dir, options), c.expectOut, "", c.status);
+    ExpectOutcome(c.faults ? RunWithFaults(dir, options) : RunIn(dir, options), c.expectOut, "", c.status);
 }
 
 const std::string Preload = "LD_PRELOAD=" + FaultPreload.string();
@@ -468,22 +477,26 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(EnvironmentCase{"inherited_preload_is_not_passed_on",
                                     {Preload, "FAULT_MALLOC_FAIL_SIZE=168"},
                                     {},
+                                    false,
                                     PeopleOutput,
                                     0},
                     // Not an audit library: the dynamic linker would complain on standard error.
                     EnvironmentCase{"inherited_audit_library_is_not_passed_on",
                                     {"LD_AUDIT=" + FaultPreload.string()},
                                     {},
+                                    false,
                                     PeopleOutput,
                                     0},
                     EnvironmentCase{"case_entry_replaces_inherited_one",
                                     {"FAULT_MALLOC_FAIL_SIZE=168"},
-                                    {Preload, "FAULT_MALLOC_FAIL_SIZE=167"},
+                                    {"FAULT_MALLOC_FAIL_SIZE=167"},
+                                    true,
                                     PeopleOutput,
                                     0},
                     EnvironmentCase{"case_preload_replaces_inherited_one",
                                     {"LD_PRELOAD=/nonexistent/libnothing.so"},
-                                    {Preload, "FAULT_MALLOC_FAIL_SIZE=168"},
+                                    {"FAULT_MALLOC_FAIL_SIZE=168"},
+                                    true,
                                     Header + PeopleListing + NoMemory,
                                     1}),
     [](const testing::TestParamInfo<EnvironmentCase> &info) { return std::string(info.param.what); });

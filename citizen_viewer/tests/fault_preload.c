@@ -1,16 +1,16 @@
-/* Test-only library, loaded with LD_PRELOAD in front of the C library, that
- * makes calls fail which a plain run cannot make fail:
+/* Test-only faults that a plain run cannot cause:
  *   FAULT_MALLOC_FAIL_SIZE=N  malloc(N) returns null with ENOMEM
  *   FAULT_FOPEN_OK=N          the first N opens of "citizens.dat" work, later ones fail with ENOENT
+ * On Linux this is a library loaded with LD_PRELOAD in front of the C
+ * library. Windows preloads nothing, so there it is linked into a test-only
+ * build of citizen_viewer, whose calls of malloc and fopen the linker's
+ * --wrap sends here.
  */
 #define _GNU_SOURCE
-#include <dlfcn.h>
 #include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-
-void *__libc_malloc(size_t size); /* glibc's own allocator, exported for interposers */
 
 static long setting(const char *name)
 {
@@ -18,13 +18,53 @@ static long setting(const char *name)
     return value != NULL ? strtol(value, NULL, 10) : -1;
 }
 
+static int malloc_fails(size_t size)
+{
+    const long failing = setting("FAULT_MALLOC_FAIL_SIZE");
+    return failing >= 0 && size == (size_t)failing;
+}
+
+static int fopen_fails(const char *path)
+{
+    static long opened = 0;
+    const long allowed = setting("FAULT_FOPEN_OK");
+    return allowed >= 0 && strcmp(path, "citizens.dat") == 0 && opened++ >= allowed;
+}
+
+#ifdef _WIN32
+
+void *__real_malloc(size_t size);
+FILE *__real_fopen(const char *path, const char *mode);
+
+void *__wrap_malloc(size_t size)
+{
+    if (malloc_fails(size)) {
+        errno = ENOMEM;
+        return NULL;
+    }
+    return __real_malloc(size);
+}
+
+FILE *__wrap_fopen(const char *path, const char *mode)
+{
+    if (fopen_fails(path)) {
+        errno = ENOENT;
+        return NULL;
+    }
+    return __real_fopen(path, mode);
+}
+
+#else
+
+#include <dlfcn.h>
+
+void *__libc_malloc(size_t size); /* glibc's own allocator, exported for interposers */
+
 typedef FILE *fopen_function(const char *, const char *);
 
 static FILE *faulty_fopen(const char *real_name, const char *path, const char *mode)
 {
-    static long opened = 0;
-    const long allowed = setting("FAULT_FOPEN_OK");
-    if (allowed >= 0 && strcmp(path, "citizens.dat") == 0 && opened++ >= allowed) {
+    if (fopen_fails(path)) {
         errno = ENOENT;
         return NULL;
     }
@@ -38,8 +78,7 @@ static FILE *faulty_fopen(const char *real_name, const char *path, const char *m
 
 void *malloc(size_t size)
 {
-    const long failing = setting("FAULT_MALLOC_FAIL_SIZE");
-    if (failing >= 0 && size == (size_t)failing) {
+    if (malloc_fails(size)) {
         errno = ENOMEM;
         return NULL;
     }
@@ -57,3 +96,5 @@ FILE *fopen64(const char *path, const char *mode)
 {
     return faulty_fopen("fopen64", path, mode);
 }
+
+#endif
