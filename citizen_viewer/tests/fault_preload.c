@@ -31,6 +31,27 @@ static int fopen_fails(const char *path)
     return allowed >= 0 && strcmp(path, "citizens.dat") == 0 && opened++ >= allowed;
 }
 
+typedef void *malloc_function(size_t);
+typedef FILE *fopen_function(const char *, const char *);
+
+static void *faulty_malloc(malloc_function *real, size_t size)
+{
+    if (malloc_fails(size)) {
+        errno = ENOMEM;
+        return NULL;
+    }
+    return real(size);
+}
+
+static FILE *faulty_fopen(fopen_function *real, const char *path, const char *mode)
+{
+    if (fopen_fails(path)) {
+        errno = ENOENT;
+        return NULL;
+    }
+    return real(path, mode);
+}
+
 #ifdef _WIN32
 
 void *__real_malloc(size_t size);
@@ -38,20 +59,12 @@ FILE *__real_fopen(const char *path, const char *mode);
 
 void *__wrap_malloc(size_t size)
 {
-    if (malloc_fails(size)) {
-        errno = ENOMEM;
-        return NULL;
-    }
-    return __real_malloc(size);
+    return faulty_malloc(__real_malloc, size);
 }
 
 FILE *__wrap_fopen(const char *path, const char *mode)
 {
-    if (fopen_fails(path)) {
-        errno = ENOENT;
-        return NULL;
-    }
-    return __real_fopen(path, mode);
+    return faulty_fopen(__real_fopen, path, mode);
 }
 
 #else
@@ -60,41 +73,32 @@ FILE *__wrap_fopen(const char *path, const char *mode)
 
 void *__libc_malloc(size_t size); /* glibc's own allocator, exported for interposers */
 
-typedef FILE *fopen_function(const char *, const char *);
-
-static FILE *faulty_fopen(const char *real_name, const char *path, const char *mode)
+/* The C library's function of that name, behind this library. */
+static fopen_function *next_fopen(const char *name)
 {
-    if (fopen_fails(path)) {
-        errno = ENOENT;
-        return NULL;
-    }
     /* ISO C has no cast from an object pointer to a function pointer. */
     union {
         void *object;
         fopen_function *function;
-    } real = {dlsym(RTLD_NEXT, real_name)};
-    return real.function(path, mode);
+    } real = {dlsym(RTLD_NEXT, name)};
+    return real.function;
 }
 
 void *malloc(size_t size)
 {
-    if (malloc_fails(size)) {
-        errno = ENOMEM;
-        return NULL;
-    }
-    return __libc_malloc(size);
+    return faulty_malloc(__libc_malloc, size);
 }
 
 /* NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name): glibc's names are reserved */
 FILE *fopen(const char *path, const char *mode)
 {
-    return faulty_fopen("fopen", path, mode);
+    return faulty_fopen(next_fopen("fopen"), path, mode);
 }
 
 /* NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name): glibc's names are reserved */
 FILE *fopen64(const char *path, const char *mode)
 {
-    return faulty_fopen("fopen64", path, mode);
+    return faulty_fopen(next_fopen("fopen64"), path, mode);
 }
 
 #endif
