@@ -76,10 +76,12 @@ void ShowData(const Person *people, std::int32_t count)
     for (std::int32_t i = 0; i < count; ++i) {
         const Person &p = people[i];
         // C libraries differ on whether a NaN shows its sign bit ("-nan" or
-        // "nan"): it is written here, so that every host lists the same bytes.
+        // "nan"): the format writes it, so that every host lists the same
+        // bytes. A second format, not a %s, keeps the common line as cheap.
         const bool negativeNaN = std::isnan(p.salary) && std::signbit(p.salary);
-        NoteWrite(std::printf("%d) id = %d name = %.*s \t surname = %.*s \tsalary = %s%lf\n", i, p.id,
-                              NameWidth, p.name, SurnameWidth, p.surname, negativeNaN ? "-" : "",
+        NoteWrite(std::printf(negativeNaN ? "%d) id = %d name = %.*s \t surname = %.*s \tsalary = -%lf\n"
+                                          : "%d) id = %d name = %.*s \t surname = %.*s \tsalary = %lf\n",
+                              i, p.id, NameWidth, p.name, SurnameWidth, p.surname,
                               negativeNaN ? std::fabs(p.salary) : p.salary));
     }
 }
