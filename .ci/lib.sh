@@ -154,7 +154,7 @@ package_build() {
     local release=$1 arch=${2:-}
     local out="$work/package-$release${arch:+-$arch}"
     build_package() {
-        local root="$out.root" profiles= status=0 sources=
+        local root="$out.root" profiles= status=0 sources= toolchain
         # A multiarch root needs one C library version for all its
         # architectures, and bookworm's security suite no longer builds mips64el.
         [[ $arch != mips64el ]] || sources=main
@@ -164,9 +164,13 @@ package_build() {
         if [[ -n $arch ]]; then
             # As sbuild sets up a cross build: the host architecture's packages
             # beside the native ones, its cross toolchain and its C library.
+            # Unstable has no crossbuild-essential-loong64: its compiler is
+            # named instead.
             profiles=cross,nocheck
+            toolchain=crossbuild-essential-$arch
+            [[ $arch != loong64 ]] || toolchain=g++-loongarch64-linux-gnu
             in_root "$root" "dpkg --add-architecture $arch && apt-get update -q &&
-                apt-get install -y -q --no-install-recommends crossbuild-essential-$arch libc6-dev:$arch"
+                apt-get install -y -q --no-install-recommends $toolchain libc6-dev:$arch"
         fi
         in_root "$root" "apt-get update -q && cd /build/citizen-tools &&
             apt-get build-dep -y -q --no-install-recommends ${arch:+-a $arch} ${profiles:+-P $profiles} ./"
@@ -183,4 +187,24 @@ package_build() {
     }
     once "package-$release${arch:+-$arch}" build_package >&2
     echo "$out"
+}
+
+# suite_in_root DIR SETUP: the native suite built in the root DIR and run
+# there, both by builder, after the shell commands SETUP (which export what
+# the suite runs: the programs, their emulator). Every test must pass, and as
+# an ordinary user the unreadable-file case runs too: none may be skipped.
+suite_in_root() {
+    local log="$work/suite-$(basename "$1").log" summary
+    summary="100% tests passed, 0 tests failed out of $(registered_tests)"
+    cat >"$1/build/suite.sh" <<SUITE
+$2
+cd /build/citizen-tools
+cmake -S . -B /tmp/suite >/dev/null
+cmake --build /tmp/suite -j$(nproc) >/dev/null
+ctest --test-dir /tmp/suite --output-on-failure -j$(nproc)
+SUITE
+    in_root "$1" --user builder 'sh -eu /build/suite.sh' | tee "$log"
+    grep -qxF "$summary" "$log" || fail "the suite in $(basename "$1") did not pass every test"
+    ! grep -E 'Skipped|did not run' "$log" || fail "the suite in $(basename "$1") skipped a test"
+    echo "the suite in $(basename "$1"): $summary, none skipped"
 }
