@@ -21,6 +21,30 @@ refused() {
     echo "$1 refused: $3"
 }
 
+# project_version: the version of the CMake project, MAJOR.MINOR.PATCH.
+project_version() {
+    awk '/^ *VERSION / { print $2; exit }' CMakeLists.txt
+}
+
+# check_version EXE: the version resource of a Windows program, read back:
+# the project's version, the NAME line of the program's manual page and the
+# copyright of LICENSE, in a US English, Unicode string table.
+check_version() {
+    local name rc description version
+    version=$(project_version)
+    name=$(basename "$1" .exe)
+    rc=$(x86_64-w64-mingw32-windres -i "$1" -O rc | sed 's/^ *//')
+    description=$(sed -n "s/^$name \\\\- //p" "$name/$name.1")
+    for line in "FILEVERSION ${version//./, }, 0" "PRODUCTVERSION ${version//./, }, 0" 'BLOCK "040904B0"' \
+        "VALUE \"FileVersion\", \"$version.0\"" "VALUE \"ProductVersion\", \"$version.0\"" \
+        'VALUE "ProductName", "citizen-tools"' "VALUE \"FileDescription\", \"$description\"" \
+        "VALUE \"InternalName\", \"$name\"" "VALUE \"OriginalFilename\", \"$name.exe\"" \
+        "VALUE \"LegalCopyright\", \"$(grep -m 1 '^Copyright ' LICENSE)\"" 'VALUE "Translation", 0x409, 1200'; do
+        grep -qxF "$line" <<<"$rc" || fail "$(basename "$1"): no '$line' in its version resource"
+    done
+    echo "$(basename "$1"): version $version.0, \"$description\""
+}
+
 # readme_block N: the Nth shell block of README.md, as a user would paste it.
 readme_block() {
     awk -v n="$1" '/^```sh$/ { k++; inside = (k == n); next } /^```$/ { inside = 0 } inside' README.md

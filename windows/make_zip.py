@@ -41,9 +41,9 @@ def rendered(groff, page):
 
 
 def entries(args):
-    for kind, specs in (("file", args.file), ("text", args.text), ("man", args.man)):
-        for spec in specs:
-            source, name = spec.rsplit("=", 1)
+    for kind, pairs in (("file", args.file), ("text", args.text), ("man", args.man)):
+        for pair in pairs:
+            source, name = pair.rsplit("=", 1)
             if kind == "man":
                 data = crlf(rendered(args.groff, source))
             else:
